@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/TFCOMM.h"
 #include "app/UserDialogs.h"
+#include "session/TerminationSignals.h"
 #include "sim/MeterMessages.h"
 #include "usb/platform/HidPlatform.h"
 
@@ -57,6 +58,11 @@ int main(int argc, char* argv[])
     services.journalFolder = options.journalFolderInUse();
     TFCOMM window(services);
     dialogs.setParent(&window);
+    // SIGINT, SIGTERM and SIGHUP end the program without the user's Quit:
+    // the window's journal is committed and kept for the next start.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received,
+                     &TerminationSignals::exitApplication);
     window.show();
     return app.exec();
 }
