@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -53,7 +54,8 @@ bool JournalConnection::open(const QString& fileName)
         start.prepare(db_, "INSERT OR IGNORE INTO recording VALUES (1, 0, 0, ?1, ?1)") &&
         (start.bind(1, now), start.run()) &&
         insertRow_.prepare(db_, "INSERT INTO reading VALUES (?,?,?,?,?,?,?,?)") &&
-        insertChange_.prepare(db_, "INSERT INTO change_list VALUES (?,?,?,?)") &&
+        insertChange_.prepare(db_, "INSERT INTO change_list VALUES (?,?,?,?,?)") &&
+        extendChange_.prepare(db_, "UPDATE change_list SET count = ? WHERE seq = ?") &&
         updateCounters_.prepare(
             db_, "UPDATE recording SET next_record_no = ?, record_count = ? WHERE id = 1") &&
         updateEnded_.prepare(db_, "UPDATE recording SET ended = ? WHERE id = 1");
@@ -68,6 +70,7 @@ void JournalConnection::close()
 {
     insertRow_.finalize();
     insertChange_.finalize();
+    extendChange_.finalize();
     updateCounters_.finalize();
     updateEnded_.finalize();
     const QString kept = db_.error();
@@ -128,6 +131,7 @@ bool JournalConnection::rewrite()
                 return false;
             rows_ = 0;
             changes_ = 0;
+            lastRun_ = {};
         }
         const Outcome outcome = writeRows(generation, rows_, rowCount, false);
         if (outcome == Outcome::FileFailed)
@@ -136,20 +140,19 @@ bool JournalConnection::rewrite()
             synced_ = false;
             continue; // replaced meanwhile: start over from the new table
         }
+        // The triples past those the journal holds; a run may continue the
+        // journal's last one.
         const qint64 written = changes_;
         qint64 index = 0;
         bool ok = true;
-        changes.forEach([&](const ChangeList::Triple& t) {
-            if (!ok || index++ < written)
-                return;
-            insertChange_.bind(1, ++changes_);
-            insertChange_.bind(2, t.a);
-            insertChange_.bind(3, t.b);
-            insertChange_.bind(4, t.c);
-            ok = insertChange_.run();
+        changes.forEachRun([&](const ChangeList::Triple& first, qint64 count) {
+            const qint64 skip = std::clamp(written - index, qint64{0}, count);
+            index += count;
+            if (ok && skip < count)
+                ok = logChanges({first.a + skip, first.b, first.c}, count - skip);
         });
         if (!ok)
-            return failed();
+            return false;
         generation_ = generation;
         synced_ = true;
         return true;
@@ -182,14 +185,15 @@ JournalConnection::Outcome JournalConnection::writeRows(quint64 generation, int 
                 chunk.states.push_back(store.rowState(r));
             }
         }
-        if (!insert(chunk, start, logAdded))
+        if (!insert(chunk, start) ||
+            (logAdded && !logChanges({start + 1, 0, kRowStateAdded}, count)))
             return Outcome::FileFailed;
         rows_ = start + count;
     }
     return Outcome::Done;
 }
 
-bool JournalConnection::insert(const Chunk& chunk, int first, bool logAdded)
+bool JournalConnection::insert(const Chunk& chunk, int first)
 {
     for (size_t i = 0; i < chunk.rows.size(); ++i) {
         const ReadingRow& row = chunk.rows[i];
@@ -207,15 +211,33 @@ bool JournalConnection::insert(const Chunk& chunk, int first, bool logAdded)
         insertRow_.bind(8, qint64{chunk.states[i]});
         if (!insertRow_.run())
             return failed();
-        if (logAdded) {
-            insertChange_.bind(1, ++changes_);
-            insertChange_.bind(2, pos);
-            insertChange_.bind(3, qint64{0});
-            insertChange_.bind(4, qint64{kRowStateAdded});
-            if (!insertChange_.run())
-                return failed();
-        }
     }
+    return true;
+}
+
+bool JournalConnection::logChanges(const ChangeList::Triple& first, qint64 count)
+{
+    const auto added = [](const ChangeList::Triple& t) {
+        return t.b == 0 && t.c == kRowStateAdded;
+    };
+    if (lastRun_.count > 0 && added(first) && added(lastRun_.first) &&
+        first.a == lastRun_.first.a + lastRun_.count) {
+        extendChange_.bind(1, lastRun_.count + count);
+        extendChange_.bind(2, lastRun_.seq);
+        if (!extendChange_.run())
+            return failed();
+        lastRun_.count += count;
+    } else {
+        insertChange_.bind(1, lastRun_.seq + 1);
+        insertChange_.bind(2, first.a);
+        insertChange_.bind(3, first.b);
+        insertChange_.bind(4, first.c);
+        insertChange_.bind(5, count);
+        if (!insertChange_.run())
+            return failed();
+        lastRun_ = {lastRun_.seq + 1, first, count};
+    }
+    changes_ += count;
     return true;
 }
 

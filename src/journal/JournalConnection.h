@@ -1,6 +1,7 @@
 #pragma once
 
 #include "journal/SqliteDatabase.h"
+#include "recording/ChangeList.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -43,15 +44,23 @@ private:
     struct Chunk;
     enum class Outcome { Done, TableChanged, FileFailed };
     Outcome writeRows(quint64 generation, int first, int end, bool logAdded);
-    bool insert(const Chunk& chunk, int first, bool logAdded);
+    bool insert(const Chunk& chunk, int first);
+    // Adds count triples (first.a + i, first.b, first.c) to the change list,
+    // continuing its last run where they follow on.
+    bool logChanges(const ChangeList::Triple& first, qint64 count);
     bool failed(); // takes the connection's message as error()
 
     const ReadingTable& table_;
     SqliteDatabase db_;
-    SqliteStatement insertRow_, insertChange_, updateCounters_, updateEnded_;
+    SqliteStatement insertRow_, insertChange_, extendChange_, updateCounters_, updateEnded_;
     bool inTransaction_ = false;
     bool synced_ = false;    // the journal holds the table of generation_
     quint64 generation_ = 0; // of the table the journal holds
     int rows_ = 0;           // rows the journal holds
     qint64 changes_ = 0;     // triples the journal holds
+    struct Run {
+        qint64 seq = 0; // 0: the list is empty
+        ChangeList::Triple first;
+        qint64 count = 0;
+    } lastRun_; // the journal's last change-list row
 };

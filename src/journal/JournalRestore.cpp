@@ -151,11 +151,20 @@ RestoredJournal restoreFrom(const QString& source, const QString& fileName)
     ChangeList changes;
     SqliteStatement query;
     int rc = SQLITE_ERROR;
-    if (query.prepare(db, "SELECT a, b, c FROM change_list ORDER BY seq")) {
-        while ((rc = query.step()) == SQLITE_ROW)
-            changes.append({query.intAt(0), query.intAt(1), query.intAt(2)});
+    bool badRun = false;
+    if (query.prepare(db, "SELECT a, b, c, count FROM change_list ORDER BY seq")) {
+        while ((rc = query.step()) == SQLITE_ROW) {
+            const ChangeList::Triple first{query.intAt(0), query.intAt(1), query.intAt(2)};
+            const qint64 count = query.intAt(3);
+            if (count == 1)
+                changes.append(first);
+            else if (count > 1 && first.b == 0 && first.c == kRowStateAdded)
+                changes.appendAddedRun(first.a, count);
+            else
+                badRun = true; // only added rows come in runs
+        }
     }
-    const bool changesLost = rc != SQLITE_DONE;
+    const bool changesLost = rc != SQLITE_DONE || badRun;
     out.rows.setChanges(std::move(changes));
 
     bool countersLost = true;

@@ -7,7 +7,11 @@
 bool SqliteDatabase::open(const QString& fileName, bool readOnly)
 {
     close();
-    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    // NOMUTEX: a connection is used by one thread at a time here (the
+    // journal's writer, or the restore), so SQLite's lock around every call
+    // is not needed; it took a fifth of a restore's time.
+    const int flags = SQLITE_OPEN_NOMUTEX |
+                      (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     const int rc = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         error_ = db_ ? lastMessage() : QString::fromUtf8(sqlite3_errstr(rc));

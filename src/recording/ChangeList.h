@@ -32,6 +32,14 @@ public:
                 f(Triple{s.first.a + i, s.first.b, s.first.c});
     }
 
+    // Calls f(const Triple& first, qint64 count) for every run in order: the
+    // triples (first.a + i, first.b, first.c) for i below count.
+    template <typename F> void forEachRun(F&& f) const
+    {
+        for (const Segment& s : segments_)
+            f(s.first, s.count);
+    }
+
     // All numbers in order, three per triple (for small lists and tests).
     std::vector<qint64> numbers() const;
 

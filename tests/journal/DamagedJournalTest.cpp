@@ -3,6 +3,7 @@
 #include "JournalFiles.h"
 
 #include "journal/JournalRestore.h"
+#include "journal/JournalSchema.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -76,7 +77,11 @@ const Case kCases[] = {
      },
      false, "not a database"},
     {"EmptyFile", [](const QString& f) { QFile(f).open(QIODevice::WriteOnly); }, false, "schema 0"},
-    {"NoTables", [](const QString& f) { ASSERT_TRUE(execSql(f, "PRAGMA user_version = 1")); },
+    {"NoTables",
+     [](const QString& f) {
+         const std::string version = "PRAGMA user_version = " + std::to_string(kJournalSchemaVersion);
+         ASSERT_TRUE(execSql(f, version.c_str()));
+     },
      false, "no such table"},
     {"AnotherSchemaVersion",
      [](const QString& f) {
