@@ -229,8 +229,7 @@ TEST_F(CableSystemTest, UnpluggedCableComesBackAndTheLinkResumesByItself)
         << received().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(window->USBCon->isChecked());
     EXPECT_EQ(window->USBCon->text(), QStringLiteral("USB Disconnect"));
-    EXPECT_EQ(commands().mid(0, 3),
-              (QStringList{kSpeed, kPreamble, command(1)}));
+    EXPECT_EQ(commands().mid(0, 3), (QStringList{kSpeed, kPreamble, command(1)}));
     EXPECT_FALSE(received().contains(command(7)));
     EXPECT_EQ(readHandles(), 1);
 }
