@@ -87,6 +87,39 @@ protected:
     {
         return pumpUntil([&] { return received().contains(line); }, limitMs);
     }
+    // The reports the cable received since the mark, without the messages
+    // it sent: one still on its way from before may be logged at any time.
+    QStringList commands() const
+    {
+        return received().filter(QRegularExpression(QStringLiteral("^(feature|output) ")));
+    }
+    // The live readings the cable sent after command 1 since the mark, in
+    // tenths of a degree.
+    std::vector<int> sentReadings() const
+    {
+        std::vector<int> tenths;
+        const QStringList lines = received();
+        for (const QString& line : lines.mid(lines.indexOf(command(1)) + 1)) {
+            const QStringList bytes = line.split(QLatin1Char(' ')).mid(1);
+            if (!line.startsWith(QStringLiteral("sent ")) || bytes.size() < 17 ||
+                bytes[16] != QStringLiteral("31"))
+                continue;
+            int value = 0;
+            for (int i = 1; i <= 4; ++i)
+                value = value * 10 + (bytes[i].toInt(nullptr, 16) & 0x0F);
+            tenths.push_back(value);
+        }
+        return tenths;
+    }
+    // The first `count` rows' values, in tenths.
+    std::vector<int> recordedReadings(int count) const
+    {
+        std::vector<int> tenths;
+        for (int r = 0; r < count; ++r)
+            tenths.push_back(
+                qRound(window->cds1->rows().text(r, ReadingField::AValue).toDouble() * 10));
+        return tenths;
+    }
     void connectCable()
     {
         markLog();
@@ -136,9 +169,7 @@ TEST_F(CableSystemTest, ConnectSendsSpeedPreambleAndStartThenLiveReadingsBecomeR
     connectCable();
     ASSERT_TRUE(pumpUntil([&] { return window->cds1->rowCount() >= 2; }))
         << received().join(QLatin1Char('\n')).toStdString();
-    const QStringList sent = received();
-    ASSERT_GE(sent.size(), 3);
-    EXPECT_EQ(sent.mid(0, 3), (QStringList{kSpeed, kPreamble, command(1)}));
+    EXPECT_EQ(commands().mid(0, 3), (QStringList{kSpeed, kPreamble, command(1)}));
     EXPECT_EQ(window->cds1->rows().text(0, ReadingField::AT1T2), QStringLiteral("T1"));
     EXPECT_TRUE(window->cds1->rows().text(1, ReadingField::AValue).contains(QStringLiteral("23.")))
         << window->cds1->rows().text(1, ReadingField::AValue).toStdString();
@@ -164,7 +195,7 @@ TEST_P(CableDownloadTest, EveryStoredReadingArrivesThenCommandTwo)
             0, [stallSeconds] { std::this_thread::sleep_for(std::chrono::seconds(stallSeconds)); });
     connectCable();
     ASSERT_TRUE(cableReceived(command(2), 180000)) << window->cds1->rowCount() << " rows";
-    EXPECT_EQ(received().mid(0, 3), (QStringList{kSpeed, kPreamble, command(7)}));
+    EXPECT_EQ(commands().mid(0, 3), (QStringList{kSpeed, kPreamble, command(7)}));
     EXPECT_EQ(dialogs.texts().value(0), QStringLiteral(" Record deleted "));
     ASSERT_EQ(window->cds1->rowCount(), 100);
     EXPECT_EQ(window->cds1->rows().number(99), 100);
@@ -177,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(Stall, CableDownloadTest, ::testing::Values(0, 10), [](
     return info.param ? "WindowStalledTenSeconds" : "WindowResponsive";
 });
 
-TEST_F(CableSystemTest, UnplugWhileConnectedThenReplugAndConnectAgain)
+TEST_F(CableSystemTest, UnpluggedCableComesBackAndTheLinkResumesByItself)
 {
     connectCable();
     ASSERT_TRUE(pumpUntil([&] { return window->cds1->rowCount() >= 1; }));
@@ -187,21 +218,47 @@ TEST_F(CableSystemTest, UnplugWhileConnectedThenReplugAndConnectAgain)
     EXPECT_FALSE(window->USBCon->isChecked());
     EXPECT_EQ(window->USBCon->text(), QStringLiteral("USB Disconnect"));
     EXPECT_EQ(window->ActiveCable, nullptr);
-    window->State.EmptyReportCount = 3000;
-    window->ConTimerTimer(); // the timeout branch has no cable left to touch
-    window->ConTimerTimer();
-    window->ConTimerTimer();
+    pumpFor(5000); // out for a while; nothing is pressed from here on
     EXPECT_EQ(readHandles(), 0);
-    dialogs.clear();
+    const int rows = window->cds1->rowCount();
 
+    markLog();
     ASSERT_TRUE(guest::plugCable(true));
     ASSERT_TRUE(cableSelected());
-    const int rows = window->cds1->rowCount();
-    window->USBCon->setChecked(false); // the press below puts it down: connect
-    connectCable();
+    ASSERT_TRUE(pumpUntil([&] { return window->cds1->rowCount() > rows + 1; }))
+        << received().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(window->USBCon->isChecked());
-    ASSERT_TRUE(pumpUntil([&] { return window->cds1->rowCount() > rows; }));
-    EXPECT_EQ(received().mid(0, 3), (QStringList{kSpeed, kPreamble, command(1)}));
+    EXPECT_EQ(window->USBCon->text(), QStringLiteral("USB Disconnect"));
+    EXPECT_EQ(commands().mid(0, 3), (QStringList{kSpeed, kPreamble, command(1)}));
+    EXPECT_FALSE(received().contains(command(7)));
+    EXPECT_EQ(readHandles(), 1);
+}
+
+TEST_F(CableSystemTest, OtherDevicesComingAndGoingLoseNoReading)
+{
+    connectCable();
+    ASSERT_TRUE(pumpUntil([&] { return window->cds1->rowCount() >= 1; }));
+    for (int round = 1; round <= 3; ++round) {
+        auto other = std::make_unique<guest::FailingCable>("Optical Mouse", 0x0002);
+        ASSERT_TRUE(other->created()) << "no /dev/uhid";
+        ASSERT_TRUE(pumpUntil([&] { return window->DevListBox->count() == 2; })) << round;
+        int rows = window->cds1->rowCount();
+        ASSERT_TRUE(pumpUntil([&] { return window->cds1->rowCount() > rows; })) << round;
+        other.reset();
+        ASSERT_TRUE(pumpUntil([&] { return window->DevListBox->count() == 1; })) << round;
+        EXPECT_TRUE(cableSelected()) << round;
+        rows = window->cds1->rowCount();
+        ASSERT_TRUE(pumpUntil([&] { return window->cds1->rowCount() > rows; })) << round;
+    }
+    EXPECT_TRUE(window->USBCon->isChecked());
+    // The link was never restarted: that would restart the meter too.
+    EXPECT_EQ(commands(), (QStringList{kSpeed, kPreamble, command(1)}));
+    const std::vector<int> sent = sentReadings();
+    ASSERT_GE(sent.size(), 7u); // one before and two in each round at least
+    ASSERT_TRUE(pumpUntil([&] { return window->cds1->rowCount() >= int(sent.size()); }))
+        << window->cds1->rowCount() << " rows, " << sent.size() << " readings sent";
+    EXPECT_EQ(recordedReadings(int(sent.size())), sent);
+    EXPECT_EQ(cable()->Reader()->ReportsLost(), 0u);
 }
 
 TEST_F(CableSystemTest, RefusedFeatureReportGoesUnreportedAndTheConnectionGoesOn)

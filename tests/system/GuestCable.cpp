@@ -74,18 +74,19 @@ bool plugCable(bool plugged)
     return std::system("udevadm settle --timeout=30") == 0;
 }
 
-FailingCable::FailingCable()
+FailingCable::FailingCable(const char* product, unsigned productId)
 {
     fd_ = ::open("/dev/uhid", O_RDWR | O_CLOEXEC);
     if (fd_ < 0)
         return;
     uhid_event create{};
     create.type = UHID_CREATE2;
-    std::strcpy(reinterpret_cast<char*>(create.u.create2.name), "USB to Serial");
+    std::strncpy(reinterpret_cast<char*>(create.u.create2.name), product,
+                 sizeof create.u.create2.name - 1);
     create.u.create2.rd_size = sizeof kDescriptor;
     create.u.create2.bus = 0x06; // BUS_VIRTUAL
     create.u.create2.vendor = 0x1234;
-    create.u.create2.product = 0x5679;
+    create.u.create2.product = productId;
     std::memcpy(create.u.create2.rd_data, kDescriptor, sizeof kDescriptor);
     if (::write(fd_, &create, sizeof create) != ssize_t(sizeof create)) {
         ::close(fd_);

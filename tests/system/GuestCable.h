@@ -13,8 +13,9 @@
 // reports fail.
 namespace guest {
 
-// The lines the emulated cable logged ("feature 60 09 ...", "output 01 07 ..."),
-// the bytes after the report ID in hexadecimal.
+// The lines the emulated cable logged ("feature 60 09 ...", "output 01 07 ...",
+// the bytes after the report ID, and "sent 32 30 ...", a meter message's
+// bytes) in hexadecimal.
 QStringList cableLog();
 
 // Binds the gadget to the dummy controller (plugged in) or unbinds it, and
@@ -23,10 +24,11 @@ QStringList cableLog();
 bool plugCable(bool plugged);
 
 // "USB to Serial" on the virtual bus, without USB parent: the kernel hands
-// every feature report to this object, which refuses it.
+// every feature report to this object, which refuses it. Under another
+// product name it stands for any other HID device plugged in.
 class FailingCable {
 public:
-    FailingCable();
+    explicit FailingCable(const char* product = "USB to Serial", unsigned productId = 0x5679);
     ~FailingCable();
     FailingCable(const FailingCable&) = delete;
     FailingCable& operator=(const FailingCable&) = delete;

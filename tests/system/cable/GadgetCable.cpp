@@ -16,8 +16,10 @@
 //
 // Every feature and output report the cable receives is appended to the log
 // as one line, "feature 00 60 09 ..." or "output 01 07 00 ...", the bytes
-// after the report ID. The tests unplug and replug the cable themselves by
-// writing the gadget's UDC file.
+// after the report ID; every meter message, once the report holding its last
+// byte is handed to the host, as "sent 32 30 32 ...", its bytes. The tests
+// compare the messages sent with the rows recorded, and unplug and replug
+// the cable themselves by writing the gadget's UDC file.
 //
 //   input report   byte 0: 0xF0 | k (meter bytes that follow), 1..k: bytes
 //   output report  byte 0: k, 1..k: bytes to the meter
@@ -125,17 +127,18 @@ public:
         }
     }
 
-    // The input report of one tick.
-    void tick(unsigned char* report)
+    // The input report of one tick; true when it carries a message's last
+    // byte (the message is then lastMessage()).
+    bool tick(unsigned char* report)
     {
         std::memset(report, 0, kReportLength);
         report[0] = 0xF0;
         if (line_.empty() && !ended_) {
             ended_ = true; // a report without meter bytes ends the message
-            return;
+            return false;
         }
         if (line_.empty() && !nextMessage())
-            return;
+            return false;
         budget_ += kTenthBytesPerTick;
         int k = 0;
         while (k < kReportLength - 1 && budget_ >= 10 && !line_.empty()) {
@@ -145,7 +148,9 @@ public:
         }
         report[0] = static_cast<unsigned char>(0xF0 | k);
         ended_ = false;
+        return k > 0 && line_.empty();
     }
+    const std::vector<unsigned char>& lastMessage() const { return message_; }
 
 private:
     bool nextMessage()
@@ -156,7 +161,9 @@ private:
                 return false;
             }
             wait_ = kLiveIntervalTicks;
-            line_ = message(234 + sent_ % 10, sent_ / 2, '1', false);
+            // A hundred different values in turn: a reading lost shifts the
+            // values of every row after it.
+            line_ = message(234 + sent_ % 100, sent_ / 2, '1', false);
         } else if (mode_ == 7 && sent_ < kStoredReadings) {
             line_ = message(200 + 5 * sent_, 10 * sent_, '7', sent_ == kStoredReadings - 1);
         } else {
@@ -164,6 +171,7 @@ private:
         }
         ++sent_;
         budget_ = 0;
+        message_ = line_;
         return true;
     }
 
@@ -173,6 +181,7 @@ private:
     int budget_ = 0;
     bool ended_ = true;
     std::vector<unsigned char> line_;
+    std::vector<unsigned char> message_;
 };
 
 void logReport(FILE* log, const char* kind, const unsigned char* data, ssize_t n)
@@ -226,6 +235,7 @@ int main(int argc, char** argv)
     Meter meter;
     unsigned char pending[kReportLength];
     bool havePending = false;
+    bool pendingEndsMessage = false;
     timespec next{};
     clock_gettime(CLOCK_MONOTONIC, &next);
     for (;;) {
@@ -257,10 +267,15 @@ int main(int argc, char** argv)
         // The host takes a report only while someone has the device open;
         // until then the meter waits, as the line would hold its bytes.
         if (!havePending) {
-            meter.tick(pending);
+            pendingEndsMessage = meter.tick(pending);
             havePending = true;
         }
-        if (::write(fd, pending, kReportLength) == kReportLength)
+        if (::write(fd, pending, kReportLength) == kReportLength) {
             havePending = false;
+            if (pendingEndsMessage) {
+                const std::vector<unsigned char>& sent = meter.lastMessage();
+                logReport(log, "sent", sent.data(), ssize_t(sent.size()));
+            }
+        }
     }
 }
