@@ -153,9 +153,9 @@ double durableLagP99(const QString& fileName)
     }
 }
 
-// Runs the event loop until the journal has committed everything, with a
-// reading appended every 100 ms; the longest gap between two 1 ms ticks.
-double stallWhileMirroring(ReadingTable& table, ScheduleState& state, TableJournal& journal)
+// Runs the event loop until `finished`, with a reading appended every
+// 100 ms; the longest gap between two 1 ms ticks.
+double longestStall(ReadingTable& table, ScheduleState& state, const std::atomic<bool>& finished)
 {
     QEventLoop loop;
     QElapsedTimer clock;
@@ -171,15 +171,10 @@ double stallWhileMirroring(ReadingTable& table, ScheduleState& state, TableJourn
     QTimer reading;
     reading.setInterval(100);
     QObject::connect(&reading, &QTimer::timeout, [&] { record(table, state); });
-    std::atomic<bool> committed{false};
-    std::thread waiter([&] {
-        journal.writer().waitUntilCommitted(600000);
-        committed = true;
-    });
     QTimer done;
     done.setInterval(20);
     QObject::connect(&done, &QTimer::timeout, [&] {
-        if (committed)
+        if (finished)
             loop.quit();
     });
     clock.start();
@@ -187,8 +182,28 @@ double stallWhileMirroring(ReadingTable& table, ScheduleState& state, TableJourn
     reading.start();
     done.start();
     loop.exec();
+    return stallMs;
+}
+
+// The longest stall until the journal has committed everything.
+double stallWhileMirroring(ReadingTable& table, ScheduleState& state, TableJournal& journal)
+{
+    std::atomic<bool> committed{false};
+    std::thread waiter([&] {
+        journal.writer().waitUntilCommitted(600000);
+        committed = true;
+    });
+    const double stallMs = longestStall(table, state, committed);
     waiter.join();
     return stallMs;
+}
+
+// The same for two seconds of readings alone: what the machine's load gives.
+double idleStall(ReadingTable& table, ScheduleState& state)
+{
+    std::atomic<bool> elapsed{false};
+    QTimer::singleShot(2000, [&] { elapsed = true; });
+    return longestStall(table, state, elapsed);
 }
 
 qint64 journalBytes(const QString& fileName)
@@ -242,6 +257,7 @@ int main(int argc, char** argv)
         journal.writer().waitUntilCommitted(60000);
         const double atThousand = appendSecondsPerRow(table, state, journal);
 
+        std::fprintf(stderr, "readings alone: longest stall %.1f ms\n", idleStall(table, state));
         table.replaceAll(std::move(opened.staged.rows));
         state.NextRecordNo = kTenMillion + 1;
         began = Clock::now();
