@@ -58,7 +58,7 @@ HeadlessRun::~HeadlessRun()
 
 int HeadlessRun::exec()
 {
-    if (start() && !ended_) {
+    if ((started_ || start()) && !ended_) {
         looping_ = true;
         QCoreApplication::exec();
         looping_ = false;
@@ -70,6 +70,7 @@ int HeadlessRun::exec()
 
 bool HeadlessRun::start()
 {
+    started_ = true;
     // A reader that went away must not end the program: the write fails
     // and the run ends with its message instead.
     std::signal(SIGPIPE, SIG_IGN);

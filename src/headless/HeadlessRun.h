@@ -32,14 +32,19 @@ public:
                 const QString& journalFolder);
     ~HeadlessRun() override;
 
+    // Opens the output, starts the journal and connects (or waits for the
+    // cable); false when the output cannot be opened. exec() starts the run
+    // itself when this was not called.
+    bool start();
     // Runs until the run ends; its exit status (0 clean, 1 failure).
     int exec();
+    // Ends the run as a signal does, once the event loop runs.
+    void stop() { requestEnd(0, QStringLiteral("stopped")); }
 
     LoggerSession& session() { return session_; }
     qint64 rowsWritten() const { return written_; }
 
 private:
-    bool start();
     void connectCable();
     void armDuration();
     void signalled(int signalNumber);
@@ -66,6 +71,7 @@ private:
     QTimer watchdog_, scheduleTick_, durationTimer_, waitTimer_;
     QDeadlineTimer deadline_;
     qint64 written_ = 0;
+    bool started_ = false;
     bool connected_ = false;
     bool cableAway_ = false;
     bool meterStopped_ = false; // the download's end told the meter to stop
