@@ -5,6 +5,8 @@
 #include "sim/SimHidPlatform.h"
 #include "usb/platform/linux/LinuxHidPlatform.h"
 
+#include <QLocale>
+
 namespace {
 
 const QLatin1String kSimulate("--simulate");
@@ -19,7 +21,13 @@ bool CommandLine::parse(const QStringList& arguments, CommandLine& out, QString&
 {
     out = CommandLine{};
     bool intervalGiven = false;
+    const QString decimalSep = QLocale::system().decimalPoint();
     for (const QString& argument : arguments) {
+        const HeadlessOptions::Take taken = out.headless.take(argument, decimalSep, error);
+        if (taken == HeadlessOptions::Take::Wrong)
+            return false;
+        if (taken == HeadlessOptions::Take::Taken)
+            continue;
         if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
             out.help = true;
         } else if (argument == QLatin1String("--version")) {
@@ -64,7 +72,7 @@ bool CommandLine::parse(const QStringList& arguments, CommandLine& out, QString&
         error = QStringLiteral("--replay-interval needs --simulate=FILE");
         return false;
     }
-    return true;
+    return out.help || out.version || out.headless.check(error);
 }
 
 QString CommandLine::usage()
@@ -72,6 +80,9 @@ QString CommandLine::usage()
     return QStringLiteral(
         "Usage: thermologger [--simulate | --simulate=FILE [--replay-interval=MS]]\n"
         "                    [--journal=DIR | --no-journal]\n"
+        "       thermologger --headless [RECORDING OPTIONS] [--simulate...] [--journal...]\n"
+        "       thermologger --list-devices\n"
+        "       thermologger --recover=FORMAT [--output=FILE] [--journal=DIR]\n"
         "       thermologger --help | --version\n"
         "\n"
         "Logs the readings of the thermocouple meter behind its USB interface cable.\n"
@@ -91,12 +102,37 @@ QString CommandLine::usage()
         "  -h, --help             show this help\n"
         "      --version          show the program's version\n"
         "\n"
+        "Without a window (no display needed):\n"
+        "  --headless             record until Ctrl+C, SIGTERM or a limit below\n"
+        "  --list-devices         list the HID devices: caption, node, meter cable or not\n"
+        "  --recover=FORMAT       write the newest left-over journal to --output\n"
+        "  --device=PATH          use the HID device at PATH (a /dev/hidraw node)\n"
+        "  --wait=SECONDS         wait that long for the cable to appear (default 0)\n"
+        "  --t1-limits=LO:HI      pass/fail limits of T1 (default 0:0)\n"
+        "  --t2-limits=LO:HI      pass/fail limits of T2 (default 0:0)\n"
+        "  --interval=SECONDS     seconds between records, 0 every reading (default 1)\n"
+        "  --skip-repeats         record no reading equal to the last record\n"
+        "  --max-records=N        end after N records (default 10000, at most 10000000)\n"
+        "  --download             fetch the meter's stored readings, then end\n"
+        "  --duration=TIME        end after TIME: 30s, 15m, 2h or 3d\n"
+        "  --samples=N            end after N rows\n"
+        "  --output=FILE          where the rows go (default -, standard output)\n"
+        "  --format=FORMAT        txt, csv, jsonl or xml (default: from the output's\n"
+        "                         extension, .xls and .txt being txt; txt on standard\n"
+        "                         output)\n"
+        "  --quiet                print errors only\n"
+        "  --exit-on-unplug       end when the cable is unplugged instead of waiting\n"
+        "                         for it to come back\n"
+        "\n"
         "While it runs, the program mirrors its table into a journal (an SQLite file)\n"
         "so that a crash or power cut loses at most the last second of a recording;\n"
-        "the next start offers it back. Quit and the window's close box delete it.\n"
+        "the next start offers it back. Quit and the window's close box delete it, as\n"
+        "does a headless run that ends with its output written.\n"
         "\n"
-        "Exit status: 0 when the window was closed, or after --help and --version;\n"
-        "2 for a wrong option or a replay file that cannot be used.\n");
+        "Exit status: 0 when the window was closed, a headless run ended cleanly, or\n"
+        "after --help and --version; 1 for a failure while running (no cable, an\n"
+        "output that cannot be written); 2 for a wrong option or a replay file that\n"
+        "cannot be used.\n");
 }
 
 QString CommandLine::versionText()

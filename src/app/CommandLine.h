@@ -1,5 +1,7 @@
 #pragma once
 
+#include "headless/HeadlessOptions.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,8 +12,10 @@ namespace hid {
 class Platform;
 }
 
-// The program's only options: where the HID devices come from, where the
-// table's journal goes, help and version.
+// The program's options: where the HID devices come from, where the
+// table's journal goes, help and version, and those of the ends without a
+// window (HeadlessOptions: --headless, --list-devices, --recover and the
+// recording options).
 //   --simulate             the simulated meter and cable
 //   --simulate=FILE        the simulated cable replaying the messages of FILE
 //   --replay-interval=MS   time between replayed messages (default 500)
@@ -29,6 +33,13 @@ struct CommandLine {
     bool journal = true;
     bool help = false;
     bool version = false;
+    HeadlessOptions headless;
+
+    // No window: a headless recording, the device list or a recovery.
+    bool windowless() const
+    {
+        return headless.headless || headless.listDevices || headless.recover;
+    }
 
     // The arguments after the program name; false with error set when one
     // is unknown or malformed.

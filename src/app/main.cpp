@@ -1,11 +1,13 @@
 #include "app/CommandLine.h"
 #include "app/TFCOMM.h"
 #include "app/UserDialogs.h"
+#include "headless/Windowless.h"
 #include "session/TerminationSignals.h"
 #include "sim/MeterMessages.h"
 #include "usb/platform/HidPlatform.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFont>
 #include <QIcon>
 
@@ -36,6 +38,12 @@ int main(int argc, char* argv[])
     }
 
     int toolkitArgc = 1;
+    if (options.windowless()) {
+        // No display is touched: a core application only.
+        QCoreApplication app(toolkitArgc, argv);
+        const std::unique_ptr<hid::Platform> platform = options.makePlatform(std::move(meter));
+        return windowless::run(options.headless, platform.get(), options.journalFolderInUse());
+    }
     QApplication app(toolkitArgc, argv);
     QApplication::setApplicationDisplayName(QString());
     // The icon rendered from the program's SVG at build time; the desktop

@@ -41,6 +41,7 @@ public:
     void relist();
 
     const CableList& cables() const { return cables_; }
+    void requirePath(const QString& path) { cables_.requirePath(path); }
     THidDevice* const& active() const { return active_; }
     THidDevice* selectCable(); // ActiveCable := the chosen device
     // The device reading for the session (none: no link).

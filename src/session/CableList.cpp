@@ -42,9 +42,17 @@ void CableList::chooseCable(const THidDevice* kept)
     if (chosen_ >= 0)
         return;
     for (int row = 0; row < count(); ++row) {
-        if (caption(row) == QLatin1String(kCableProduct))
+        const bool wanted = requiredPath_.isEmpty()
+                                ? caption(row) == QLatin1String(kCableProduct)
+                                : path(device(row)) == requiredPath_;
+        if (wanted)
             chosen_ = row;
     }
+}
+
+QString CableList::path(const THidDevice* device)
+{
+    return device ? device->InterfaceInfo().InterfacePath : QString();
 }
 
 int CableList::rowOf(const THidDevice* device) const

@@ -27,8 +27,14 @@ public:
     // A spared device is only taken off its line: its owner keeps it.
     void clear(const THidDevice* spared = nullptr);
     // The line of `kept` when it is listed (a connected cable keeps its
-    // selection), otherwise the last line captioned "USB to Serial".
+    // selection), otherwise the last line captioned "USB to Serial", or with
+    // a required path the line of the device at that path whatever its
+    // caption.
     void chooseCable(const THidDevice* kept = nullptr);
+    // Only the device at this path (a hidraw node) may be chosen; empty:
+    // the cable is found by its caption.
+    void requirePath(const QString& path) { requiredPath_ = path; }
+    static QString path(const THidDevice* device);
     int rowOf(const THidDevice* device) const; // -1: not listed
 
     int count() const { return static_cast<int>(lines_.size()); }
@@ -44,4 +50,5 @@ private:
     };
     std::vector<Line> lines_;
     int chosen_ = -1;
+    QString requiredPath_;
 };

@@ -27,7 +27,7 @@ constexpr qint32 kWatchdogTicks = 2;
 
 LoggerSession::LoggerSession(QObject* parent)
     : QObject(parent), now_([this] { return clock_.now(); }),
-      frameActions_{[this] { showFrame(); }, [this] { sendCommand(MeterCommands::Stop); }}
+      frameActions_{[this] { showFrame(); }, [this] { stopDownload(); }}
 {
     table_.setTimeStampFormat(TimeStampFormat::fromLocale(QLocale::system()));
     state_.NextRecordNo = 1;
@@ -189,6 +189,12 @@ void LoggerSession::pressConnection(bool connect)
 void LoggerSession::takeReport(THidDevice*, quint8, const quint8* data, quint16 size)
 {
     FrameBuilder(state_).takeReport(data, size, downloading_, frameActions_);
+}
+
+void LoggerSession::stopDownload()
+{
+    sendCommand(MeterCommands::Stop);
+    notify([](SessionObserver& o) { o.downloadEnded(); });
 }
 
 void LoggerSession::watchdogTick()

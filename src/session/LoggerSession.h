@@ -39,6 +39,9 @@ public:
     void setRecordLimit(qint32 limit) { state_.RecordLimit = limit; }
     void setRecall(bool download) { recall_ = download; } // stored readings, not live ones
     void setSpeedBoxes(const CableFeatureReport::SpeedBoxes& boxes) { speed_ = boxes; }
+    // Only the HID device at this path counts as the cable (from the next
+    // listing on); empty: the cable is found by its caption.
+    void setCablePath(const QString& path) { link_.requirePath(path); }
 
     // The link. openDevices lists the devices (platform null: none); a
     // controller that cannot be made is reported as a message.
@@ -66,6 +69,7 @@ public:
     void startNewRecording();
 
 private:
+    void stopDownload();
     void devicesChanged(QObject* sender);
     void deviceRemoved(THidDevice* device);
     void resumeLink();

@@ -39,6 +39,9 @@ public:
     virtual void tableEmptied() {}
     // The reading goes to the trend chart.
     virtual void chartValueAdded(double) {}
+    // The last stored reading of a download was shown and the meter told
+    // to stop sending.
+    virtual void downloadEnded() {}
     // A message for the user, to be shown and acknowledged.
     virtual void information(const QString&) {}
 };
