@@ -23,7 +23,7 @@ public:
     bool id(ReadingField field, QByteArrayView bytes, quint32& id, const Decode& decode)
     {
         Last& last = last_[static_cast<int>(field)];
-        if (last.known && sameBytes(last.bytes, bytes)) {
+        if (last.known && last.bytes == bytes) {
             id = last.id;
             return true;
         }
@@ -50,17 +50,6 @@ public:
     quint32 id(const QString& text) { return rows_.internText(text); }
 
 private:
-    // Fields are a few bytes long: a loop costs less than a call of memcmp
-    // (a quarter of the time a text file took to open).
-    static bool sameBytes(QByteArrayView a, QByteArrayView b)
-    {
-        if (a.size() != b.size())
-            return false;
-        for (qsizetype i = 0; i < a.size(); ++i)
-            if (a[i] != b[i])
-                return false;
-        return true;
-    }
     static constexpr qsizetype kMaxTexts = 1 << 16; // a few MB
     ReadingStore& rows_;
     QHash<QByteArray, quint32> ids_;
