@@ -25,10 +25,9 @@ inline LoadOutcome read(TableFormat format, const QByteArray& bytes)
     return readTable(format, in);
 }
 
-// The same bytes read in blocks of a few bytes, a size the input chooses,
-// so that the workers parse many blocks at once and rows, lines and tags
-// cross block bounds in every way.
-inline LoadOutcome readInSmallBlocks(TableFormat format, const QByteArray& bytes)
+// The same bytes read in chunks of a few bytes, a size the input chooses,
+// so that rows, lines and tags cross chunk bounds in every way.
+inline LoadOutcome readInSmallChunks(TableFormat format, const QByteArray& bytes)
 {
     return readTableBytes(format, bytes, 1 + bytes.size() % 97);
 }

@@ -4,7 +4,7 @@
 // and do not start with a double quote come back identical, save that an
 // empty text comes back as "NULL" (the file writes it so, unquoted); the
 // same holds for the rows read back, so a second round changes nothing more.
-// Read in small blocks, the input gives the same rows or the same failure.
+// Read in small chunks, the input gives the same rows or the same failure.
 #include "TableFileRoundTrip.h"
 
 using namespace fuzz_files;
@@ -60,10 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
     LoadOutcome first = read(TableFormat::Text, input);
-    const LoadOutcome inBlocks = readInSmallBlocks(TableFormat::Text, input);
-    FUZZ_CHECK(inBlocks.ok == first.ok && inBlocks.error == first.error);
+    const LoadOutcome inChunks = readInSmallChunks(TableFormat::Text, input);
+    FUZZ_CHECK(inChunks.ok == first.ok && inChunks.error == first.error);
     if (first.ok) {
-        FUZZ_CHECK(sameRows(first.staged.rows, inBlocks.staged.rows));
+        FUZZ_CHECK(sameRows(first.staged.rows, inChunks.staged.rows));
         FUZZ_CHECK(first.staged.apply == StagedTable::Apply::Append);
         const ReadingStore& rows = first.staged.rows;
         for (int r = 0; r < rows.rowCount(); ++r)

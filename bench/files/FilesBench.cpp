@@ -226,12 +226,16 @@ int main(int argc, char** argv)
     for (const QString& path : {tsv, xml}) {
         ReadingTable table;
         LoadOutcome out;
+        QElapsedTimer opening;
+        opening.start();
         const WorkerRun run = onWorker([&] { out = loadTableFile(path); },
                                        [&] { applyStaged(table, std::move(out.staged)); });
+        const double openSeconds = opening.nsecsElapsed() / 1e9;
         const long long withTable = figures::residentBytes();
         if (std::getenv("THERMO_BENCH_VERBOSE"))
-            std::fprintf(stderr, "open %s: stall %.1f ms, extra %.1f MB\n", qPrintable(path),
-                         run.stallMs, (run.peakBytes - withTable) / 1048576.0);
+            std::fprintf(stderr, "open %s: %.2f s, stall %.1f ms, extra %.1f MB\n",
+                         qPrintable(path), openSeconds, run.stallMs,
+                         (run.peakBytes - withTable) / 1048576.0);
         stall = std::max(stall, run.stallMs);
         extra = std::max(extra, run.peakBytes - withTable);
         if (table.rowCount() != 10 * kMillion)

@@ -31,13 +31,13 @@ LoadOutcome readTable(TableFormat format, QIODevice& in, FileProgress* progress)
                                             : readTextFile(in, progress);
 }
 
-LoadOutcome readTableBytes(TableFormat format, const QByteArray& bytes, qsizetype blockBytes)
+LoadOutcome readTableBytes(TableFormat format, const QByteArray& bytes, qsizetype chunkBytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    return format == TableFormat::XmlPacket ? readXmlPacket(buffer, nullptr, blockBytes)
-                                            : readTextFile(buffer, nullptr, blockBytes);
+    return format == TableFormat::XmlPacket ? readXmlPacket(buffer, nullptr, chunkBytes)
+                                            : readTextFile(buffer, nullptr, chunkBytes);
 }
 
 SaveOutcome saveTableFile(const QString& fileName, const RowSource& rows, FileProgress* progress)

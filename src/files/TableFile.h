@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/ReadBlocks.h"
+#include "files/InputBuffer.h"
 #include "files/ReplacingSave.h"
 #include "files/StagedTable.h"
 
@@ -22,9 +22,9 @@ bool writeTable(TableFormat format, const RowSource& rows, QIODevice& out,
 // Reads a whole file of the format from a device into a staged table.
 LoadOutcome readTable(TableFormat format, QIODevice& in, FileProgress* progress = nullptr);
 // The same from bytes in memory (a fuzz input, a test case); checks pass
-// small blocks to cross block bounds often.
+// small chunks to cross chunk bounds often.
 LoadOutcome readTableBytes(TableFormat format, const QByteArray& bytes,
-                           qsizetype blockBytes = kReadBlockBytes);
+                           qsizetype chunkBytes = kReadChunkBytes);
 
 // Saves through a temporary file that replaces the named one only once it is
 // complete (saveReplacing), so a failed or cancelled save leaves an existing

@@ -1,33 +1,19 @@
 #include "files/TextFileReader.h"
 
-#include "files/BlockReader.h"
-#include "files/BlockTexts.h"
-#include "files/ByteInterner.h"
-#include "files/ByteMasks.h"
 #include "files/CodePage.h"
 #include "files/FileProgress.h"
-#include "files/InputBuffer.h"
-#include "files/SharedPool.h"
+#include "files/PooledTexts.h"
 #include "files/StampReader.h"
-#include "files/TextLineShape.h"
 #include "files/TextTokenizer.h"
-
-#include "recording/TimeStampFormat.h"
 
 #include <QIODevice>
 
-#include <algorithm>
-#include <cstring>
 #include <limits>
-#include <optional>
 
 namespace {
 
-// A flag and an out value, not an optional: an optional built from a flag
-// byte is read back whole before that byte's store has landed.
-bool recordNumber(const TextToken& token, qint32& number)
+bool recordNumber(QByteArrayView raw, qint32& number)
 {
-    const QByteArrayView raw = token.raw;
     qsizetype i = 0;
     bool negative = false;
     if (i < raw.size() && (raw[i] == '+' || raw[i] == '-'))
@@ -49,332 +35,137 @@ bool recordNumber(const TextToken& token, qint32& number)
     return true;
 }
 
-// Tokens become pool ids of the staged store: through the byte cache when
-// their bytes stand for their text as they are, decoded otherwise.
-class TokenTexts {
-public:
-    explicit TokenTexts(SharedPool& pool) : pool_(pool), texts_(pool) {}
-
-    // A quoted token with doubled quotes inside: its text is not its bytes.
-    static bool undoubles(const TextToken& token)
-    {
-        return token.quoted && token.raw.contains('"');
-    }
-
-    // Channel, unit and judgement mostly repeat the line before.
-    quint32 id(int column, const TextToken& token)
-    {
-        if (undoubles(token))
-            return texts_.id(token.text());
-        const ByteInterner::Key key = ByteInterner::keyOfPadded(token.raw);
-        if (column == static_cast<int>(ReadingField::AValue))
-            return id(key);
-        Recent& recent = recent_[column];
-        if (recent.id != ByteInterner::kMissing && recent.size == key.bytes.size() &&
-            recent.word[0] == key.word[0] && recent.word[1] == key.word[1])
-            return recent.id;
-        const quint32 found = id(key);
-        if (key.bytes.size() <= 16)
-            recent = {{key.word[0], key.word[1]}, key.bytes.size(), found};
-        return found;
-    }
-
-    // The value's key, its slot already on the way from memory (values are
-    // many and looked up last).
-    ByteInterner::Key valueKey(const TextToken& token) const
-    {
-        ByteInterner::Key key = ByteInterner::keyOfPadded(token.raw);
-        texts_.prefetch(key);
-        return key;
-    }
-
-    quint32 id(const TextToken& token)
-    {
-        if (undoubles(token))
-            return texts_.id(token.text());
-        return id(ByteInterner::keyOfPadded(token.raw));
-    }
-
-    // Quoted or not, the same bytes stand for the same text once the
-    // doubled quotes are out of the way.
-    quint32 id(const ByteInterner::Key& key)
-    {
-        return texts_.id(key, [&key] {
-            return std::optional(codepage::decode(key.bytes.data(), key.bytes.size()));
-        });
-    }
-    quint32 empty()
-    {
-        if (empty_ == ByteInterner::kMissing)
-            empty_ = pool_.intern(QString());
-        return empty_;
-    }
-    // At the end of a block: the rows get pool ids for the texts met first
-    // in it, and the ids of the last line are forgotten.
-    template <typename Rows> void resolve(Rows& rows)
-    {
-        texts_.resolve(rows);
-        for (Recent& recent : recent_)
-            recent = Recent{};
-    }
-
-private:
-    // Up to 16 bytes, as the words of their key.
-    struct Recent {
-        quint64 word[2] = {0, 0};
-        qsizetype size = 0;
-        quint32 id = ByteInterner::kMissing;
-    };
-    SharedPool& pool_;
-    BlockTexts texts_;
-    Recent recent_[kReadingFieldCount];
-    quint32 empty_ = ByteInterner::kMissing;
-};
-
+// Splits the input into lines: CR LF, a lone CR or a lone LF ends one, the
+// last needs no end, and a byte 0 ends the text.
 class LineReader {
 public:
     explicit LineReader(InputBuffer& input) : input_(input) {}
 
-    // The next line; false at the end of the text or on a failure.
+    // The next line, valid until the next call; false at the end of the
+    // text or when reading stopped (the input's flags say why).
     bool next(QByteArrayView& line)
     {
-        if (ended_)
-            return false;
         input_.consume(pendingConsume_);
         pendingConsume_ = 0;
-        qsizetype scanned = 0;
+        if (ended_)
+            return false;
+        qsizetype i = 0;
         while (true) {
             const char* p = input_.data();
             const qsizetype n = input_.size();
-            qsizetype i = scanned;
-            while (i < n) {
-                const quint64 ends =
-                    bytemask::anyOf(p + i, '\r', '\n', '\0') & bytemask::first(n - i);
-                if (ends) {
-                    i += bytemask::lowest(ends);
-                    break;
-                }
-                i = std::min(i + 64, n);
-            }
-            if (i < n) {
-                if (p[i] == '\r' && i + 1 == n && input_.more())
-                    continue; // the byte after CR decides whether it is CR LF
-                line = QByteArrayView(input_.data(), i);
-                if (input_.data()[i] == '\0') {
+            while (i < n && p[i] != '\r' && p[i] != '\n' && p[i] != '\0')
+                ++i;
+            if (i < n && !(p[i] == '\r' && i + 1 == n && input_.more())) {
+                p = input_.data(); // more() may have moved the bytes
+                line = QByteArrayView(p, i);
+                if (p[i] == '\0') {
                     // The text ends here; nothing before the 0 on this line is no line.
-                    ended_ = zero_ = true;
-                    lineSize_ = pendingConsume_ = i; // a line without an end
+                    ended_ = true;
                     return i > 0;
                 }
-                const bool crlf = input_.data()[i] == '\r' && i + 1 < input_.size() &&
-                                  input_.data()[i + 1] == '\n';
-                lineSize_ = i;
+                const bool crlf = p[i] == '\r' && i + 1 < input_.size() && p[i + 1] == '\n';
                 pendingConsume_ = i + (crlf ? 2 : 1);
                 return true;
             }
-            scanned = n;
+            if (i < input_.size())
+                continue; // a CR last in the bytes read: the byte after it decides
             if (!input_.more()) {
                 ended_ = true;
-                if (input_.failed() || input_.tooLong() || input_.cancelled() || n == 0)
+                if (input_.failed() || input_.tooLong() || input_.cancelled() || i == 0)
                     return false;
-                line = QByteArrayView(input_.data(), n);
-                lineSize_ = pendingConsume_ = n; // the last line needs no end
+                line = QByteArrayView(input_.data(), i);
+                pendingConsume_ = i;
                 return true;
             }
         }
     }
-
-    // The line end of the line last given: CR LF, CR, LF or nothing.
-    QByteArrayView lastEnd() const
-    {
-        return QByteArrayView(input_.data() + lineSize_, pendingConsume_ - lineSize_);
-    }
-    // The bytes after the line last given, for a line read without next();
-    // false at the end of the text.
-    bool rest(const char*& p, qsizetype& n)
-    {
-        if (ended_)
-            return false;
-        input_.consume(pendingConsume_);
-        pendingConsume_ = lineSize_ = 0;
-        p = input_.data();
-        n = input_.size();
-        return true;
-    }
-    // Takes the first n bytes of the rest as a line and its end.
-    void skip(qsizetype n) { pendingConsume_ = lineSize_ = n; }
-
-    // True when a byte 0 ended the text.
-    bool endedAtZero() const { return zero_; }
 
 private:
     InputBuffer& input_;
     qsizetype pendingConsume_ = 0;
-    qsizetype lineSize_ = 0; // of the line last given, without its end
     bool ended_ = false;
-    bool zero_ = false;
 };
 
-// Where a block of whole lines ends: after the last line end that is known
-// to be one (a CR last in the bytes read may be the first of CR LF).
-qsizetype afterLastLine(const char* p, qsizetype n, bool atEnd)
-{
-    if (atEnd || p[n - 1] == '\n')
-        return n;
-    const auto* lf = static_cast<const char*>(memrchr(p, '\n', static_cast<size_t>(n - 1)));
-    const qsizetype from = lf ? lf - p + 1 : 0;
-    const auto* cr =
-        static_cast<const char*>(memrchr(p + from, '\r', static_cast<size_t>(n - 1 - from)));
-    return cr ? cr - p + 1 : from;
-}
-
-// The rows of one block of lines, or where the block failed.
-struct TextBlock {
-    std::vector<ReadingStore::RowCodes, mapped::HugePageAllocator<ReadingStore::RowCodes>> rows;
-    qint64 lines = 0; // read, the header and blank lines included
-    bool noHeader = false;
-    QString failure; // of line `lines`, when not empty
-    bool ended = false; // a byte 0 ended the text
-};
-
-// Turns lines into row codes, with the texts interned in the shared pool.
-class LineParser {
+// Turns the tokens of one line into a row of the staged store.
+class RowMaker {
 public:
-    explicit LineParser(SharedPool& pool) : texts_(pool) {}
+    explicit RowMaker(ReadingStore& rows) : texts_(rows), empty_(texts_.id(QString())) {}
 
-    void parse(InputBuffer& bytes, bool first, TextBlock& out)
+    // False with `why` set for a bad line; a line without tokens gives no
+    // row and no failure.
+    bool add(QByteArrayView line, ReadingStore& rows, QString& why)
     {
-        read(bytes, first, out);
-        texts_.resolve(out.rows);
-        shape_.forget(); // its ids were the block's
-    }
-
-private:
-    void read(InputBuffer& bytes, bool first, TextBlock& out)
-    {
-        out.rows.clear();
-        out.lines = 0;
-        out.noHeader = false;
-        out.failure.clear();
-        out.ended = false;
-        LineReader lines(bytes);
-        QByteArrayView line;
-        if (first) {
-            if (!lines.next(line)) {
-                out.noHeader = true;
-                return;
-            }
-            out.lines = 1;
-        }
-        out.rows.reserve(static_cast<size_t>(bytes.size() / 40));
-        while (true) {
-            // Parsed in place: a row copied right after its fields were
-            // written one by one waits for the stores to land.
-            ReadingStore::RowCodes& c = out.rows.emplace_back();
-            const char* p;
-            qsizetype n, length;
-            QByteArrayView value;
-            if (shape_.valid() && lines.rest(p, n) &&
-                shape_.read(p, n, stamps_, c, value, length)) {
-                c.value = texts_.id(ByteInterner::keyOfPadded(value));
-                lines.skip(length);
-                ++out.lines;
-                continue;
-            }
-            // A line that failed the shape part way is read from scratch.
-            c = ReadingStore::RowCodes{};
-            if (!lines.next(line)) {
-                out.rows.pop_back();
-                break;
-            }
-            ++out.lines;
-            int count = 0;
-            if (!parseLine(line, c, count, out.failure)) {
-                out.rows.pop_back();
-                shape_.forget();
-                if (!out.failure.isEmpty())
-                    return;
-                continue;
-            }
-            shape_.learn(line, lines.lastEnd(), tokens_, count, c);
-        }
-        out.ended = lines.endedAtZero();
-    }
-
-    // False for a line without tokens, or with `why` set for a bad one.
-    bool parseLine(QByteArrayView line, ReadingStore::RowCodes& c, int& count, QString& why)
-    {
-        const Tokenized result = tokenizePaddedLine(line, tokens_, kReadingFieldCount, count);
+        int count = 0;
+        const Tokenized result = tokenizeLine(line, tokens_, kReadingFieldCount, count);
         if (result != Tokenized::Ok) {
             why = result == Tokenized::TooMany ? QStringLiteral("more than six tokens")
                                                : QStringLiteral("unclosed quote");
             return false;
         }
         if (count == 0)
-            return false;
-        constexpr int kValue = static_cast<int>(ReadingField::AValue);
-        const bool plainValue = count > kValue && !texts_.undoubles(tokens_[kValue]);
-        ByteInterner::Key valueKey;
-        if (plainValue)
-            valueKey = texts_.valueKey(tokens_[kValue]);
-        if (!recordNumber(tokens_[0], c.no)) {
+            return true;
+        ReadingStore::RowCodes c;
+        if (!recordNumber(tokens_[0].raw, c.no)) {
             why = QStringLiteral("no record number");
             return false;
         }
         c.rowState = kRowStateAdded;
-        if (count < 2 || texts_.undoubles(tokens_[1]) || !stamps_.read(tokens_[1].raw, c))
-            c.time = count < 2 ? texts_.empty() : texts_.id(tokens_[1]);
-        quint32* ids[] = {&c.channel, &c.value, &c.unit, &c.judge};
-        for (int t = 2; t < kReadingFieldCount; ++t)
-            *ids[t - 2] = t == kValue && plainValue ? texts_.id(valueKey)
-                          : t < count               ? texts_.id(t, tokens_[t])
-                                                    : texts_.empty();
+        if (count < 2 || !plain(tokens_[1]) || !stamps_.read(tokens_[1].raw, c))
+            c.time = textId(1, count);
+        c.channel = textId(2, count);
+        c.value = textId(3, count);
+        c.unit = textId(4, count);
+        c.judge = textId(5, count);
+        rows.appendCodes(c);
         return true;
     }
 
-    TokenTexts texts_;
+private:
+    // A quoted token with doubled quotes inside: its text is not its bytes.
+    static bool plain(const TextToken& token) { return !token.quoted || !token.raw.contains('"'); }
+
+    quint32 textId(int t, int count)
+    {
+        if (t >= count)
+            return empty_;
+        const TextToken& token = tokens_[t];
+        if (!plain(token))
+            return texts_.id(token.text());
+        quint32 id = 0;
+        texts_.id(static_cast<ReadingField>(t), token.raw, id, [&token](QString& text) {
+            text = codepage::decode(token.raw.data(), token.raw.size());
+            return true;
+        });
+        return id;
+    }
+
+    PooledTexts texts_;
+    quint32 empty_;
     StampReader stamps_;
     TextToken tokens_[kReadingFieldCount];
-    TextLineShape shape_;
 };
 
 } // namespace
 
-LoadOutcome readTextFile(QIODevice& in, FileProgress* progress, qsizetype blockBytes)
+LoadOutcome readTextFile(QIODevice& in, FileProgress* progress, qsizetype chunkBytes)
 {
     if (progress)
         progress->total.store(in.isSequential() ? 0 : in.size(), std::memory_order_relaxed);
-    InputBuffer input(in, progress);
+    InputBuffer input(in, progress, chunkBytes);
+    LineReader lines(input);
     LoadOutcome out;
     out.staged.apply = StagedTable::Apply::Append;
     ReadingStore& rows = out.staged.rows;
-    SharedPool pool(rows);
-    std::optional<LoadOutcome> failure;
-    bool header = false;
-    qint64 linesBefore = 0;
-    const auto merge = [&](TextBlock& block) {
-        if (block.noHeader) {
-            failure = LoadOutcome::failure(QStringLiteral("no header line"));
-            return false;
-        }
-        header = true;
-        if (!pool.append(block.rows.data(), block.rows.size())) {
-            failure = LoadOutcome::failure(QStringLiteral("too many rows"));
-            return false;
-        }
-        if (!block.failure.isEmpty()) {
-            failure = LoadOutcome::failure(
-                QStringLiteral("line %1: %2").arg(linesBefore + block.lines).arg(block.failure));
-            return false;
-        }
-        linesBefore += block.lines;
-        return !block.ended;
-    };
-    BlockReader<LineParser, TextBlock>::run(
-        input, blockBytes, &afterLastLine, [&pool] { return std::make_unique<LineParser>(pool); },
-        merge);
-    if (failure)
-        return std::move(*failure);
+    RowMaker maker(rows);
+    QByteArrayView line;
+    bool header = lines.next(line);
+    for (qint64 number = 2; header && lines.next(line); ++number) {
+        QString why;
+        if (!maker.add(line, rows, why))
+            return LoadOutcome::failure(QStringLiteral("line %1: %2").arg(number).arg(why));
+        if (rows.rowCount() == std::numeric_limits<int>::max())
+            return LoadOutcome::failure(QStringLiteral("too many rows"));
+    }
     if (input.cancelled()) {
         LoadOutcome c;
         c.cancelled = true;

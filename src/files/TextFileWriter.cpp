@@ -1,8 +1,7 @@
 #include "files/TextFileWriter.h"
 
 #include "files/CodePage.h"
-#include "files/EncodedTexts.h"
-#include "files/OutputBatch.h"
+#include "files/FileOutput.h"
 #include "files/RowSource.h"
 
 #include <algorithm>
@@ -28,31 +27,30 @@ void encodeField(QByteArray& out, QStringView text)
 
 bool writeTextFile(const RowSource& rows, QIODevice& out, FileProgress* progress)
 {
-    OutputBatch batch(out, progress);
-    batch.setTotal(rows.rowCount());
-    batch.bytes.appendLiteral("No\tTime\tT1/T2\tValue\tUnit\tJudge\r\n");
+    FileOutput file(out, progress, rows.rowCount());
+    QByteArray& b = file.bytes;
+    b.append("No\tTime\tT1/T2\tValue\tUnit\tJudge\r\n");
     EncodedTexts texts(&encodeField);
-    StampBytes stamps(&codepage::appendEncoded);
-    ByteBuffer& b = batch.bytes;
-    for (int first = 0; first < rows.rowCount(); first += OutputBatch::kRowsPerRead) {
-        const int count = std::min(OutputBatch::kRowsPerRead, rows.rowCount() - first);
+    EncodedTexts stamps(&codepage::appendEncoded);
+    for (int first = 0; first < rows.rowCount(); first += FileOutput::kRowsPerBatch) {
+        const int count = std::min(FileOutput::kRowsPerBatch, rows.rowCount() - first);
         const bool present = rows.read(first, count, [&](const ReadingStore& store, int r) {
             const ReadingStore::RowCodes c = store.codes(r);
             if (c.hasNo)
-                b.appendDecimal(c.no);
+                file.appendNumber(c.no);
             b.append('\t');
             if (c.timeIsText)
                 texts.append(b, store, c.time);
             else
-                stamps.append(b, c);
+                stamps.appendStamp(b, c);
             for (const quint32 id : {c.channel, c.value, c.unit, c.judge}) {
                 b.append('\t');
                 texts.append(b, store, id);
             }
-            b.append("\r\n", 2);
+            b.append("\r\n");
         });
-        if (!present || !batch.flushIfFull() || !batch.rowsDone(first + count))
+        if (!present || !file.batchDone(first + count))
             return false;
     }
-    return batch.flush();
+    return file.flush();
 }

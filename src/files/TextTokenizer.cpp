@@ -1,6 +1,5 @@
 #include "files/TextTokenizer.h"
 
-#include "files/ByteMasks.h"
 #include "files/CodePage.h"
 
 QString TextToken::text() const
@@ -60,31 +59,4 @@ Tokenized tokenizeLine(QByteArrayView line, TextToken* tokens, int max, int& cou
             token.quoted = false;
         }
     }
-}
-
-Tokenized tokenizePaddedLine(QByteArrayView line, TextToken* tokens, int max, int& count)
-{
-    const qsizetype n = line.size();
-    if (n > 63)
-        return tokenizeLine(line, tokens, max, count);
-    const char* p = line.data();
-    const quint64 inLine = bytemask::first(n);
-    if (bytemask::equal(p, '"') & inLine)
-        return tokenizeLine(line, tokens, max, count);
-    // Bytes 0..32 separate (a line holds no 0); past the line all separate,
-    // so the last bit is a separator and every token has an end. Starts and
-    // ends are taken from two masks, one bit each per token.
-    const quint64 inToken = ~(bytemask::atMost(p, 32) | ~inLine);
-    quint64 starts = inToken & ~(inToken << 1);
-    quint64 ends = ~inToken & (inToken << 1);
-    for (count = 0; starts; ++count) {
-        if (count == max)
-            return Tokenized::TooMany;
-        const int start = bytemask::lowest(starts);
-        tokens[count].raw = QByteArrayView(p + start, bytemask::lowest(ends) - start);
-        tokens[count].quoted = false;
-        starts &= starts - 1;
-        ends &= ends - 1;
-    }
-    return Tokenized::Ok;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/ReadBlocks.h"
+#include "files/InputBuffer.h"
 #include "files/StagedTable.h"
 
 class QIODevice;
@@ -33,4 +33,4 @@ struct FileProgress;
 // A file declared UTF-8 that is not is read a second time byte by byte, so
 // the device must then be able to seek back to its start.
 LoadOutcome readXmlPacket(QIODevice& in, FileProgress* progress = nullptr,
-                          qsizetype blockBytes = kReadBlockBytes);
+                          qsizetype chunkBytes = kReadChunkBytes);

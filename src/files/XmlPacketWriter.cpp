@@ -1,7 +1,6 @@
 #include "files/XmlPacketWriter.h"
 
-#include "files/EncodedTexts.h"
-#include "files/OutputBatch.h"
+#include "files/FileOutput.h"
 #include "files/RowSource.h"
 #include "files/XmlReferences.h"
 
@@ -19,83 +18,69 @@ const char kHead[] =
     "<FIELD attrname=\"AJudge\" fieldtype=\"string.uni\" WIDTH=\"40\"/>"
     "</FIELDS>";
 
-void escape(QByteArray& out, QStringView text)
-{
-    xmlref::appendEscaped(out, text);
-}
-
 } // namespace
 
 bool writeXmlPacket(const RowSource& rows, QIODevice& out, FileProgress* progress)
 {
-    OutputBatch batch(out, progress);
-    batch.setTotal(rows.rowCount());
-    ByteBuffer& b = batch.bytes;
-    EncodedTexts texts(&escape);
-    StampBytes stamps(&escape);
-    b.appendLiteral(kHead);
+    FileOutput file(out, progress, rows.rowCount());
+    QByteArray& b = file.bytes;
+    EncodedTexts texts(&xmlref::appendEscaped);
+    b.append(kHead);
     if (rows.changes().isEmpty()) {
-        b.appendLiteral("<PARAMS/>");
+        b.append("<PARAMS/>");
     } else {
-        b.appendLiteral("<PARAMS CHANGE_LOG=\"");
-        bool first = true;
+        // Three numbers per row: written out in pieces like the rows.
+        b.append("<PARAMS CHANGE_LOG=\"");
+        const char* separator = "";
         bool ok = true;
         rows.changes().forEach([&](const ChangeList::Triple& t) {
-            if (!ok)
-                return;
             for (const qint64 n : {t.a, t.b, t.c}) {
-                if (!first)
-                    b.append(' ');
-                first = false;
-                b.appendDecimal(n);
+                b.append(separator);
+                file.appendNumber(n);
+                separator = " ";
             }
-            ok = batch.flushIfFull();
+            ok = ok && file.flushIfFull();
         });
         if (!ok)
             return false;
-        b.appendLiteral("\"/>");
+        b.append("\"/>");
     }
-    b.appendLiteral("</METADATA><ROWDATA>");
-    for (int first = 0; first < rows.rowCount(); first += OutputBatch::kRowsPerRead) {
-        const int count = std::min(OutputBatch::kRowsPerRead, rows.rowCount() - first);
+    b.append("</METADATA><ROWDATA>");
+    // An attribute's name with its blank before and '="' after it.
+    static const char* const kNames[] = {" ATime=\"", " AT1T2=\"", " AValue=\"", " AUnit=\"",
+                                         " AJudge=\""};
+    for (int first = 0; first < rows.rowCount(); first += FileOutput::kRowsPerBatch) {
+        const int count = std::min(FileOutput::kRowsPerBatch, rows.rowCount() - first);
         const bool present = rows.read(first, count, [&](const ReadingStore& store, int r) {
             const ReadingStore::RowCodes c = store.codes(r);
-            b.append("<ROW", 4);
+            b.append("<ROW");
             if (c.rowState != 0) {
-                b.append(" RowState=\"", 11);
-                b.appendDecimal(c.rowState);
+                b.append(" RowState=\"");
+                file.appendNumber(c.rowState);
                 b.append('"');
             }
             if (c.hasNo) {
-                b.append(" ANo=\"", 6);
-                b.appendDecimal(c.no);
+                b.append(" ANo=\"");
+                file.appendNumber(c.no);
                 b.append('"');
             }
-            if (!c.timeIsText) {
-                b.append(" ATime=\"", 8);
-                stamps.append(b, c);
-                b.append('"');
-            } else if (!store.pooledText(c.time).isEmpty()) {
-                b.append(" ATime=\"", 8);
-                texts.append(b, store, c.time);
-                b.append('"');
-            }
-            static const char* const kNames[] = {" AT1T2=\"", " AValue=\"", " AUnit=\"",
-                                                 " AJudge=\""};
-            static const qsizetype kNameSizes[] = {8, 9, 8, 9};
-            const quint32 ids[] = {c.channel, c.value, c.unit, c.judge};
-            for (int f = 0; f < 4; ++f) {
-                if (store.pooledText(ids[f]).isEmpty())
-                    continue;
-                b.append(kNames[f], kNameSizes[f]);
-                texts.append(b, store, ids[f]);
+            const quint32 ids[] = {c.time, c.channel, c.value, c.unit, c.judge};
+            for (int f = 0; f < 5; ++f) {
+                const bool stamp = f == 0 && !c.timeIsText;
+                if (!stamp && store.pooledText(ids[f]).isEmpty())
+                    continue; // an empty field has no attribute
+                b.append(kNames[f]);
+                if (stamp)
+                    texts.appendStamp(b, c);
+                else
+                    texts.append(b, store, ids[f]);
                 b.append('"');
             }
-            b.append("/>", 2);
+            b.append("/>");
         });
-        if (!present || !batch.flushIfFull() || !batch.rowsDone(first + count))
+        if (!present || !file.batchDone(first + count))
             return false;
     }
-    b.appendLiteral("</ROWDATA></DATAPACKET>");
-    return batch.flush();
+    b.append("</ROWDATA></DATAPACKET>");
+    return file.flush();
 }

@@ -202,33 +202,11 @@ inline bool ReadingStore::RecentCodes::sameKind(const RowCodes& c) const
 
 void ReadingStore::appendCodes(const RowCodes& c)
 {
-    append(c, true);
-}
-
-bool ReadingStore::appendCodesLeavingPool(const RowCodes& c)
-{
-    return append(c, false);
-}
-
-size_t ReadingStore::appendCodesLeavingPool(const RowCodes* rows, size_t count)
-{
-    for (size_t i = 0; i < count; ++i) {
-        const RowCodes& c = rows[i];
-        if (recentCodes_.sameKind(c))
-            push({c.hasNo ? c.no : 0, c.time, c.value, recentCodes_.kind});
-        else if (!append(c, false))
-            return i;
-    }
-    return count;
-}
-
-bool ReadingStore::append(const RowCodes& c, bool mayIntern)
-{
     // Rows of a file mostly share their kind with the row before: then
     // neither the kind nor the time form needs looking up.
     if (recentCodes_.sameKind(c)) {
         push({c.hasNo ? c.no : 0, c.time, c.value, recentCodes_.kind});
-        return true;
+        return;
     }
     Kind kind;
     kind.channel = c.channel;
@@ -239,8 +217,6 @@ bool ReadingStore::append(const RowCodes& c, bool mayIntern)
     kind.timeForm = c.timeIsText ? kTimeAsText : timeFormId(c.dateSeparator, c.timeSeparator);
     quint32 time = c.time;
     if (kind.timeForm == kTimeAsText && !c.timeIsText) {
-        if (!mayIntern)
-            return false;
         CompactTimeStamp stamp;
         stamp.seconds = c.time;
         stamp.dateSeparator = c.dateSeparator;
@@ -252,7 +228,6 @@ bool ReadingStore::append(const RowCodes& c, bool mayIntern)
     // by the shortcut above.
     recentCodes_ = {kind.timeForm != kTimeAsText || c.timeIsText, c, id};
     push({c.hasNo ? c.no : 0, time, c.value, id});
-    return true;
 }
 
 void ReadingStore::appendRowsOf(ReadingStore&& rows)

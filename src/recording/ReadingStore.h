@@ -68,13 +68,6 @@ public:
     quint32 internText(const QString& text) { return texts_.intern(text); }
     // Appends a row given as codes (ids from internText); logs no change.
     void appendCodes(const RowCodes& codes);
-    // The same, but false (and nothing appended) when the row needs a text
-    // interned: a stamp that must be kept as text. Touches nothing of the
-    // text pool, so another thread may intern texts meanwhile.
-    bool appendCodesLeavingPool(const RowCodes& codes);
-    // Rows in a batch, as far as the first that needs a text interned:
-    // gives how many were appended.
-    size_t appendCodesLeavingPool(const RowCodes* rows, size_t count);
 
 private:
     struct PackedRow {
@@ -108,7 +101,6 @@ private:
     quint16 timeFormId(QChar dateSeparator, QChar timeSeparator);
     QString timeText(const PackedRow& row, const Kind& kind) const;
     void append(const ReadingRow& row, qint32 rowState);
-    bool append(const RowCodes& codes, bool mayIntern);
 
     static_assert(std::is_trivially_copyable_v<PackedRow>);
     ChunkMemory chunks_{kChunkRows * sizeof(PackedRow)};

@@ -1,4 +1,4 @@
-// Tags as the packet reader sees them, read in one pass from the buffer.
+// Tags as the packet reader sees them.
 #include "files/XmlTagReader.h"
 #include "files/InputBuffer.h"
 
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Tags, MalformedTagTest,
 
 TEST(MalformedTag, NamesOfOtherLengthsAreNoRepeat)
 {
-    // Names whose lengths differ by 256 share the low byte of their length.
+    // A long name and a prefix of it are two names.
     const QByteArray name(300, 'n');
     const QByteArray bytes = "<a " + name + "=\"1\" " + name.first(44) + "=\"2\"/>";
     TagSource source(bytes);
@@ -109,7 +109,8 @@ namespace {
 
 TEST(TagSequence, NamesLikeTheTagBeforeAreStillCheckedWhereTheyDiffer)
 {
-    // Each tag after the first starts as the one before and then differs.
+    // Each tag after the first starts as the one before and then differs;
+    // the third repeats an attribute.
     QBuffer device;
     device.setData("<R RowState=\"1\" ab=\"2\"/><R RowState=\"3\" abc=\"4\"/>"
                    "<R RowState=\"5\" abc=\"6\" RowState=\"7\"/>");
@@ -124,70 +125,5 @@ TEST(TagSequence, NamesLikeTheTagBeforeAreStillCheckedWhereTheyDiffer)
     EXPECT_EQ(tag.attributes[1].value, QByteArrayView("4"));
     EXPECT_EQ(reader.next(tag), XmlTagReader::Result::Malformed);
 }
-
-} // namespace
-
-namespace {
-
-// A tag after one of the same shape is known from comparing the bytes
-// around its values: whatever the second tag holds, it must read exactly as
-// it reads on its own.
-struct Outcome {
-    XmlTagReader::Result result = XmlTagReader::Result::Ok;
-    XmlTag::Kind kind = XmlTag::Open;
-    QByteArray name;
-    std::vector<std::tuple<QByteArray, QByteArray, bool>> attributes;
-    qsizetype left = 0;
-    bool operator==(const Outcome& o) const
-    {
-        return result == o.result && kind == o.kind && name == o.name &&
-               attributes == o.attributes && left == o.left;
-    }
-};
-
-Outcome lastTagOf(const QByteArray& bytes, int tags)
-{
-    TagSource source(bytes);
-    InputBuffer& input = source.input;
-    XmlTagReader& reader = source.reader;
-    XmlTag tag;
-    Outcome out;
-    out.result = XmlTagReader::Result::Ok;
-    for (int t = 0; t < tags && out.result == XmlTagReader::Result::Ok; ++t)
-        out.result = reader.next(tag);
-    if (out.result != XmlTagReader::Result::Ok)
-        return out;
-    out.kind = tag.kind;
-    out.name = tag.name.toByteArray();
-    for (const XmlAttribute& a : tag.attributes)
-        out.attributes.emplace_back(a.name.toByteArray(), a.value.toByteArray(), a.hasReference);
-    out.left = input.size();
-    return out;
-}
-
-class SameShapeTest : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(SameShapeTest, ReadsAsTheTagAlone)
-{
-    const QByteArray first = "<ROW RowState=\"4\" ANo=\"1\" AValue=\" 1.0\"/>";
-    const QByteArray second = GetParam();
-    const Outcome alone = lastTagOf(second + "x", 1);
-    const Outcome after = lastTagOf(first + second + "x", 2);
-    EXPECT_TRUE(after == alone) << second.constData();
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Tags, SameShapeTest,
-    ::testing::Values(
-        "<ROW RowState=\"4\" ANo=\"12345\" AValue=\"\"/>",
-        "<ROW RowState=\"4\" ANo=\"2\" AValue=\"a&amp;b\"/>",
-        "<ROW RowState=\"4\" ANo=\"2\" AValue=\"a<b\"/>",
-        "<ROW RowState=\"4\" ANo=\"2\" AValue=\"a>b 'c'\"/>",
-        "<ROW RowState=\"4\" ANo=\"2\" AValue=\"vvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvv\">",
-        "<ROW RowState=\"4\" ANo=\"2\" AValue=\" 1.0\" AValue=\"2\"/>",
-        "<ROW RowState=\"4\" ANo=\"2\" AValue=' 1.0'/>",
-        "<ROW RowState=\"4\"  ANo=\"2\" AValue=\" 1.0\"/>", "<ROW RowState=\"4\" ANo=\"2\"/>",
-        "<ROW RowState=\"4\" ANo=\"2\" AValue=\"", "<ROW RowState=\"4\" ANo=\"2\" AValue=\" 1.0\"",
-        "<ROWS RowState=\"4\"/>"));
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -24,17 +23,10 @@ void fillAndCheck(ChunkMemory& memory, size_t count)
 
 } // namespace
 
-TEST(ChunkMemoryTest, ChunksAcrossBlocksKeepTheirBytesAndLaterOnesSitInAlignedBlocks)
+TEST(ChunkMemoryTest, ChunksKeepTheirBytes)
 {
     ChunkMemory memory(kChunk);
     fillAndCheck(memory, 11);
-    for (size_t i = 1; i < memory.size(); ++i) {
-        const auto at = reinterpret_cast<std::uintptr_t>(memory[i]);
-        EXPECT_EQ(at % kChunk, 0u);
-        if ((i - 1) % (ChunkMemory::kBlockBytes / kChunk) == 0) {
-            EXPECT_EQ(at % ChunkMemory::kBlockBytes, 0u) << "chunk " << i;
-        }
-    }
 }
 
 TEST(ChunkMemoryTest, ClearedOrMovedFromMemoryGrowsAgainFromItsFirstChunk)

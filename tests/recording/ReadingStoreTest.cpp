@@ -4,10 +4,9 @@
 
 #include <vector>
 
-// Readers on other threads intern texts while rows are appended without
-// the pool: a row whose stamp must become text (no time form left for its
-// separators) stops such a batch, and is then appended with the pool.
-TEST(ReadingStoreTest, ABatchLeavingThePoolStopsAtTheFirstRowThatNeedsAText)
+// The store has room for 65535 pairs of stamp separators; a compact stamp
+// with a pair beyond them is kept as its text and reads back the same.
+TEST(ReadingStoreTest, AStampWithNoTimeFormLeftIsKeptAsItsText)
 {
     ReadingStore store;
     ReadingStore::RowCodes c;
@@ -25,14 +24,14 @@ TEST(ReadingStoreTest, ABatchLeavingThePoolStopsAtTheFirstRowThatNeedsAText)
             rows.push_back(c);
         }
     }
-    const size_t appended = store.appendCodesLeavingPool(rows.data(), rows.size());
-    ASSERT_LT(appended, rows.size());
-    EXPECT_EQ(store.rowCount(), static_cast<int>(appended));
-    EXPECT_FALSE(store.appendCodesLeavingPool(rows[appended]));
-    store.appendCodes(rows[appended]);
+    const size_t appended = 65535; // one row per time form
+    for (size_t i = 0; i <= appended; ++i)
+        store.appendCodes(rows[i]);
     const ReadingRow last = store.row(store.rowCount() - 1);
     const ReadingRow alike = store.row(0);
     EXPECT_EQ(last.no, static_cast<int>(appended) + 1);
+    EXPECT_TRUE(store.codes(store.rowCount() - 1).timeIsText);
+    EXPECT_FALSE(store.codes(store.rowCount() - 2).timeIsText);
     EXPECT_EQ(last.time.size(), alike.time.size());
     EXPECT_EQ(last.time.at(4), rows[appended].dateSeparator);
     EXPECT_EQ(last.time.at(13), rows[appended].timeSeparator);

@@ -1,7 +1,6 @@
-// Files of several blocks are read on two threads. They must give what a
-// reading line by line gives: every row in order, the first failure by its
-// line, nothing after a byte 0 or after the packet, and a stop on a read
-// error or cancel with nothing staged.
+// Files of many chunks: every row in order, the first failure by its line,
+// nothing after a byte 0 or after the packet, and a stop on a read error or
+// cancel with nothing staged.
 #include "files/FileProgress.h"
 #include "files/RowSource.h"
 #include "files/TableFile.h"
@@ -12,7 +11,7 @@
 
 namespace {
 
-constexpr int kRows = 40000; // about 1.9 MB of text: four blocks and more
+constexpr int kRows = 40000; // about 1.9 MB of text: many chunks
 
 // Values of the readout's shape and others, repeating as readings do.
 QString valueOf(int n)
@@ -66,13 +65,13 @@ void expectRows(const LoadOutcome& out, int rows)
         ASSERT_EQ(out.staged.rows.row(n), rowOf(n)) << "row " << n;
 }
 
-TEST(BlockRead, TextOfEveryLineEndGivesEveryRowInOrder)
+TEST(LargeFileRead, TextOfEveryLineEndGivesEveryRowInOrder)
 {
     for (const QByteArray lineEnd : {"\r\n", "\n", "\r"})
         expectRows(readTableBytes(TableFormat::Text, textFile(lineEnd)), kRows);
 }
 
-TEST(BlockRead, TextFailsAtItsFirstBadLineAndStopsAtAByteZero)
+TEST(LargeFileRead, TextFailsAtItsFirstBadLineAndStopsAtAByteZero)
 {
     const QByteArray file = textFile("\r\n");
     const auto lineStart = [&](int line) { // 1: the header
@@ -107,12 +106,12 @@ TEST(BlockRead, TextFailsAtItsFirstBadLineAndStopsAtAByteZero)
     }
 }
 
-TEST(BlockRead, PacketGivesEveryRowAndItsEndMayCrossBlocks)
+TEST(LargeFileRead, PacketGivesEveryRowAndItsEndMayCrossChunks)
 {
     const QByteArray file = packet();
     expectRows(readTableBytes(TableFormat::XmlPacket, file), kRows);
 
-    // Blanks of several blocks between and after the closing tags.
+    // Blanks of several chunks between and after the closing tags.
     const qsizetype close = file.lastIndexOf("</ROWDATA>");
     const QByteArray blanks(3 << 20, ' ');
     QByteArray spread = file;
@@ -140,9 +139,9 @@ TEST(BlockRead, PacketGivesEveryRowAndItsEndMayCrossBlocks)
     }
 }
 
-// Blocks of a few bytes put a bound inside every line end (CR | LF), token,
-// stamp, reference and tag: each size gives what one block gives.
-TEST(BlockRead, BlocksOfAnySizeGiveWhatOneBlockGives)
+// Chunks of a few bytes put a bound inside every line end (CR | LF), token,
+// stamp, reference and tag: each size gives what one chunk gives.
+TEST(LargeFileRead, ChunksOfAnySizeGiveWhatOneChunkGives)
 {
     static const char kZeroInside[] = "h\n1 a\n2 b\0\n3 c\n";
     const struct {
@@ -160,13 +159,13 @@ TEST(BlockRead, BlocksOfAnySizeGiveWhatOneBlockGives)
     };
     for (const auto& f : files) {
         const LoadOutcome whole = readTableBytes(f.format, f.bytes, f.bytes.size() + 1);
-        for (qsizetype blockBytes = 1; blockBytes <= 32; ++blockBytes) {
-            const LoadOutcome out = readTableBytes(f.format, f.bytes, blockBytes);
-            ASSERT_EQ(out.ok, whole.ok) << blockBytes;
-            ASSERT_EQ(out.error.toStdString(), whole.error.toStdString()) << blockBytes;
-            ASSERT_EQ(out.staged.rows.rowCount(), whole.staged.rows.rowCount()) << blockBytes;
+        for (qsizetype chunkBytes = 1; chunkBytes <= 32; ++chunkBytes) {
+            const LoadOutcome out = readTableBytes(f.format, f.bytes, chunkBytes);
+            ASSERT_EQ(out.ok, whole.ok) << chunkBytes;
+            ASSERT_EQ(out.error.toStdString(), whole.error.toStdString()) << chunkBytes;
+            ASSERT_EQ(out.staged.rows.rowCount(), whole.staged.rows.rowCount()) << chunkBytes;
             for (int r = 0; r < whole.staged.rows.rowCount(); ++r)
-                ASSERT_EQ(out.staged.rows.row(r), whole.staged.rows.row(r)) << blockBytes;
+                ASSERT_EQ(out.staged.rows.row(r), whole.staged.rows.row(r)) << chunkBytes;
             ASSERT_EQ(out.staged.rows.changes().numbers(), whole.staged.rows.changes().numbers());
         }
     }
@@ -193,7 +192,7 @@ private:
     FileProgress* cancel_;
 };
 
-TEST(BlockRead, AReadErrorOrCancelHalfWayStagesNothing)
+TEST(LargeFileRead, AReadErrorOrCancelHalfWayStagesNothing)
 {
     for (const TableFormat format : {TableFormat::Text, TableFormat::XmlPacket}) {
         const QByteArray file = format == TableFormat::Text ? textFile("\n") : packet();
