@@ -26,12 +26,9 @@
 
 namespace {
 
-const QString kSpeed = QStringLiteral("feature 60 09 00 00 03 00 00 00 00");
-const QString kPreamble = QStringLiteral("output 02 5A 00 00 00 00 00 00");
-QString command(int code)
-{
-    return QStringLiteral("output 01 %1 00 00 00 00 00 00").arg(code, 2, 10, QLatin1Char('0'));
-}
+using guest::command;
+using guest::kPreamble;
+using guest::kSpeed;
 
 // hidraw nodes this process holds open for reading only: the read
 // threads' handles (the window's own handle for writes is read/write).
@@ -89,10 +86,7 @@ protected:
     }
     // The reports the cable received since the mark, without the messages
     // it sent: one still on its way from before may be logged at any time.
-    QStringList commands() const
-    {
-        return received().filter(QRegularExpression(QStringLiteral("^(feature|output) ")));
-    }
+    QStringList commands() const { return guest::reportsIn(received()); }
     // The live readings the cable sent after command 1 since the mark, in
     // tenths of a degree.
     std::vector<int> sentReadings() const

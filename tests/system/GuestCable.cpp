@@ -46,6 +46,23 @@ bool gadgetNodePresent()
 
 } // namespace
 
+const QString kSpeed = QStringLiteral("feature 60 09 00 00 03 00 00 00 00");
+const QString kPreamble = QStringLiteral("output 02 5A 00 00 00 00 00 00");
+
+QString command(int code)
+{
+    return QStringLiteral("output 01 %1 00 00 00 00 00 00").arg(code, 2, 10, QLatin1Char('0'));
+}
+
+QStringList reportsIn(const QStringList& lines)
+{
+    QStringList reports;
+    for (const QString& line : lines)
+        if (line.startsWith(QStringLiteral("feature ")) || line.startsWith(QStringLiteral("output ")))
+            reports << line;
+    return reports;
+}
+
 QStringList cableLog()
 {
     QFile file(kLog);

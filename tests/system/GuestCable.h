@@ -17,6 +17,13 @@ namespace guest {
 // the bytes after the report ID, and "sent 32 30 ...", a meter message's
 // bytes) in hexadecimal.
 QStringList cableLog();
+// The reports among log lines, without the messages the cable sent.
+QStringList reportsIn(const QStringList& lines);
+// How the log shows the program's speed feature report, its preamble and
+// a meter command (1 live, 7 stored readings, 2 stop).
+extern const QString kSpeed;
+extern const QString kPreamble;
+QString command(int code);
 
 // Binds the gadget to the dummy controller (plugged in) or unbinds it, and
 // waits until its hidraw node has appeared or gone and udevd has handled
